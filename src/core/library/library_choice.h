@@ -36,5 +36,8 @@ bool IsServerLocation(const std::string& location);
 // A server location that carries a password: "scheme://user:secret@host/..." or a
 // "password=" parameter.
 bool LocationHoldsPassword(const std::string& location);
+// A message naming a server location with the location's password left out ("user@host",
+// "password=***"): messages never show one.
+std::string WithoutPassword(std::string message, const std::string& location);
 
 }  // namespace qx

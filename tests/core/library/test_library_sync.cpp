@@ -14,6 +14,7 @@
 
 #include "core/library/library_choice.h"
 #include "core/library/library_location.h"
+#include "core/library/library_texts.h"
 #include "core/records/sample_decoding.h"
 #include "library_fixture.h"
 
@@ -334,11 +335,11 @@ TEST(OfflineDownload, TheLocalLibraryAlwaysGetsItAndTheServerWhenItCanBeReached)
     const std::string record = WriteRecord(folder / "a.QXRec", 1, 50);
     const std::string localPath = folder / "local.sqlite";
     int failAfter = -1;  // -1: the server is reachable; -2: it cannot be reached
-    SetServerOpener([&](const std::string&, LibraryOpen) {
+    SetServerOpener([&](const std::string& location, LibraryOpen) {
         OpenedLibrary opened;
         if (failAfter == -2) {
             opened.error = {LibraryFault::kFailed, "could not connect to server", 0};
-            opened.message = "cannot reach the library server";
+            opened.message = LibraryErrorMessage(location, opened.error);
             return opened;
         }
         std::unique_ptr<LibraryStore> store = SqliteLibraryStore::Open(
@@ -352,7 +353,7 @@ TEST(OfflineDownload, TheLocalLibraryAlwaysGetsItAndTheServerWhenItCanBeReached)
         EXPECT_TRUE(OpenLibrary(path, LibraryOpen::kCreate).library->Check(check));
         return check.samples;
     };
-    const std::string url = "postgresql://qx:secret@site/qx";
+    const std::string url = "postgresql://qx:secret@site/qx?sslmode=require&password=secret";
 
     failAfter = -2;
     SavedRecordAdded added = AddSavedRecord(url, record, localPath);
@@ -360,6 +361,9 @@ TEST(OfflineDownload, TheLocalLibraryAlwaysGetsItAndTheServerWhenItCanBeReached)
     EXPECT_TRUE(added.pending);
     EXPECT_NE(added.notice.find("qxlog-cli library sync"), std::string::npos);
     EXPECT_NE(added.notice.find("could not connect to server"), std::string::npos);
+    EXPECT_NE(added.notice.find("postgresql://qx@site/qx?sslmode=require&password=***"),
+              std::string::npos)
+        << added.notice;
     EXPECT_EQ(added.notice.find("secret"), std::string::npos);
     EXPECT_EQ(samplesIn(localPath), 50);
 
