@@ -420,5 +420,21 @@ TEST_F(Download, WithTheLibraryOnAServerADownloadItMissesIsSentLater) {
     SetServerOpener({});
 }
 
+// A Database= setting holding a password is not used: the window keeps its data folder's
+// library and the status bar says where the password belongs.
+TEST_F(Download, ALibrarySettingWithAPasswordIsRefused) {
+    QSettings store{QLatin1String(AppSettings::kOrganisation),
+                    QLatin1String(AppSettings::kApplication)};
+    store.setValue(QStringLiteral("Library/Database"),
+                   QStringLiteral("postgresql://qx:secret@site/qx"));
+    store.sync();
+    Make({1});
+    EXPECT_EQ(frame->LibraryLocation(), frame->LocalLibraryLocation());
+    EXPECT_FALSE(frame->SyncAction()->isEnabled());
+    EXPECT_TRUE(frame->statusBar()->currentMessage().contains(QStringLiteral("~/.pgpass")));
+    EXPECT_FALSE(frame->statusBar()->currentMessage().contains(QStringLiteral("secret")));
+    store.remove(QStringLiteral("Library"));
+}
+
 }  // namespace
 }  // namespace qx::test
