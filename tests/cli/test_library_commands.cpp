@@ -235,5 +235,42 @@ TEST_F(LibraryCommand, AServerLibraryNeverPrintsItsPassword) {
     EXPECT_EQ((r.out + r.err).find("Secr3t"), std::string::npos) << r.err;
 }
 
+TEST_F(LibraryCommand, GlobalLibrarySettingsAndSync) {
+    const std::string local = (folder / "local.sqlite").string();
+    EXPECT_EQ(RunCli({"--library", local, "library", "add", folder.string()}).exitCode, 0);
+    fs::remove(folder / "a.QXRec");  // sync reads the library, not the record files
+    test::CliRun r = Library({"sync", "--from", local});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("a.QXRec: 已发送, 新样本 100 个\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("查看了 2 个记录: 发送了 2 个, 记录文件 2 个, 新样本 300 个"),
+              std::string::npos);
+    r = RunCli({"--library", library, "library", "sync", "--from", local});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("发送了 0 个"), std::string::npos) << r.out;
+    // A command's own --library wins over the global one.
+    r = RunCli({"--library", local + ".none", "library", "--library", library, "list"});
+    EXPECT_EQ(test::Lines(r.out).size(), 3u) << r.err;
+    std::ofstream(folder / "not.sqlite") << "no library";
+    r = RunCli({"--library", (folder / "not.sqlite").string(), "library", "sync", "--from", local});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("不是记录库"), std::string::npos) << r.err;
+
+    // The settings' Database=, refused with a password in it.
+    fs::create_directories(folder / "config/Vornak");
+    const auto withSettings = [&](const std::string& database) {
+        std::ofstream(folder / "config/Vornak/QX_CHN.conf")
+            << "[Workspace]\nLanguage=zh\n[Library]\nDatabase=" << database << "\n";
+        return test::RunShell("XDG_CONFIG_HOME=" + test::ShellQuote((folder / "config").string()) +
+                              " " + test::ShellQuote(QXLOG_CLI) + " library list");
+    };
+    r = withSettings(library);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(test::Lines(r.out).size(), 3u) << r.out;
+    r = withSettings("postgresql://qx:secret@db.site/qx");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("~/.pgpass"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("secret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qx

@@ -13,7 +13,10 @@
 
 #include "cli/monitor_command.h"
 #include "core/library/library_location.h"
+#include "core/library/library_sync.h"
+#include "core/library/library_texts.h"
 #include "core/library/live_recording.h"
+#include "core/library/sqlite_library_store.h"
 #include "core/link/live_status_texts.h"
 #include "core/link/simulated_hid_library.h"
 #include "core/model/language.h"
@@ -339,6 +342,54 @@ TEST(MonitorProgram, SigtermWritesEveryReading) {
         EXPECT_LT(e.recording.totals.samples, cli::kMonitorFlushReadings);
     }
     std::filesystem::remove_all(dir);
+}
+
+// With the library on a server the readings go into the local library always and to the server
+// while it can be reached; what it missed is said once (without the password) and sync sends it.
+TEST_F(Monitoring, WithTheLibraryOnAServerReadingsItMissesWaitInTheLocalLibrary) {
+    bus.Add(1);
+    const std::string data = (dir / "data").string();
+    const char* oldData = getenv("XDG_DATA_HOME");
+    const std::string keep = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const std::string server = (dir / "server.sqlite").string();
+    bool up = true;
+    SetServerOpener([&](const std::string& location, LibraryOpen) {
+        OpenedLibrary opened;
+        if (!up) {
+            opened.error = {LibraryFault::kFailed, "could not connect to server", 0};
+            opened.message = LibraryErrorMessage(location, opened.error);
+            return opened;
+        }
+        opened.library = std::make_unique<RecordLibrary>(
+            SqliteLibraryStore::Open(server, SqliteLibraryStore::OpenMode::kCreate, nullptr));
+        return opened;
+    });
+    const auto samples = [](const std::string& location) {
+        LibraryCheck check;
+        OpenedLibrary opened = OpenLibrary(location, LibraryOpen::kExisting);
+        return opened.library && opened.library->Check(check) ? check.samples : -1;
+    };
+    library = "postgresql://qx:pw@site/qx";
+    Run run = Monitor({}, 3);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(samples(server), 3);
+    EXPECT_EQ(samples(DefaultLibraryLocation()), 3);
+
+    up = false;
+    run = Monitor({}, 3);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(samples(server), 3);
+    EXPECT_EQ(samples(DefaultLibraryLocation()), 6);
+    EXPECT_NE(run.err.find("qxlog-cli library sync"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("postgresql://qx:***@site/qx"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("pw@"), std::string::npos);
+
+    up = true;
+    EXPECT_EQ(SyncLocations(DefaultLibraryLocation(), library).samples, 3);
+    EXPECT_EQ(samples(server), 6);
+    SetServerOpener({});
+    oldData ? setenv("XDG_DATA_HOME", keep.c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 #include <QAction>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "core/library/library_location.h"
+#include "core/library/sqlite_library_store.h"
 #include "frame_fixture.h"
 #include "gui/app/dlg_wait_info.h"
 #include "gui/browser/data_view.h"
@@ -337,6 +341,99 @@ TEST_F(Download, ASavedDownloadJoinsTheLibraryWhichNeverFailsIt) {
     EXPECT_FALSE(frame->RecordUnsaved());
     EXPECT_EQ(frame->RecordPath(), PathIn(QStringLiteral("room2.QXRec")));
     EXPECT_EQ(QFileInfo(PathIn(QStringLiteral("room2.QXRec"))).size(), 96 + 45 * 3);
+}
+
+// With the library on a server (the settings' Database=), a download the server does not get is
+// kept in the local library and the status bar says so, without a dialog; the retry timer runs,
+// a sync asked for from the menu warns while the server is away, and the next sync sends it.
+TEST_F(Download, WithTheLibraryOnAServerADownloadItMissesIsSentLater) {
+    bool serverUp = false;
+    const std::string serverFile = PathIn(QStringLiteral("server.sqlite")).toStdString();
+    SetServerOpener([&](const std::string&, LibraryOpen) {
+        OpenedLibrary opened;
+        if (!serverUp) {
+            opened.error = {LibraryFault::kFailed, "could not connect to server", 0};
+            opened.message = "no server";
+            return opened;
+        }
+        opened.library = std::make_unique<RecordLibrary>(
+            SqliteLibraryStore::Open(serverFile, SqliteLibraryStore::OpenMode::kCreate, nullptr));
+        return opened;
+    });
+    {
+        QSettings store{QLatin1String(AppSettings::kOrganisation),
+                        QLatin1String(AppSettings::kApplication)};
+        store.setValue(QStringLiteral("Library/Database"), QStringLiteral("postgresql://site/qx"));
+    }
+    const auto settle = [&] {
+        for (int i = 0; i < 1000 && frame->LibrarySyncRunning(); ++i) {
+            QThread::msleep(5);
+            RunPosted();
+        }
+        ASSERT_FALSE(frame->LibrarySyncRunning());
+    };
+    const auto samplesIn = [](const std::string& location) {
+        LibraryCheck check;
+        OpenedLibrary opened = OpenLibrary(location, LibraryOpen::kExisting);
+        return opened.library && opened.library->Check(check) ? check.samples : -1;
+    };
+    Make({1});
+    settle();  // the sync at start: nothing local yet
+    EXPECT_FALSE(frame->LibrarySyncPending());
+    EXPECT_TRUE(frame->SyncAction()->isEnabled());
+    FinishedRecording(bus->At(0), 45);
+    Connect();
+    prompter.fileAnswers.push_back(PathIn(QStringLiteral("room.QXRec")));
+    frame->RunCommand(cmd::kReceiveData);
+    frame->OnDownloadTimer();
+    RunPosted();
+    EXPECT_EQ(prompter.messages.size(), 1u);  // the question only
+    EXPECT_TRUE(frame->statusBar()->currentMessage().startsWith(
+        QStringLiteral("记录库服务器没有收到 room.QXRec")));
+    EXPECT_TRUE(frame->statusBar()->toolTip().contains(QStringLiteral("qxlog-cli library sync")));
+    EXPECT_TRUE(frame->LibrarySyncPending());
+    EXPECT_EQ(samplesIn(frame->LocalLibraryLocation().toStdString()), 45);
+    frame->show();
+    RunPosted();
+    SaveScreenshot(*frame, QStringLiteral("main_frame_library_server_missed.png"));
+
+    frame->SyncAction()->trigger();  // asked for while the server is away: a warning
+    settle();
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[1].icon, PromptIcon::Warning);
+    EXPECT_TRUE(prompter.messages[1].text.contains(QStringLiteral("could not connect")));
+
+    serverUp = true;
+    frame->SyncLibrary(false);  // as the retry timer does
+    settle();
+    EXPECT_EQ(prompter.messages.size(), 2u);
+    EXPECT_FALSE(frame->LibrarySyncPending());
+    EXPECT_EQ(frame->statusBar()->currentMessage(),
+              QStringLiteral("已同步到记录库服务器: 记录 1 个, 记录文件 1 个, 新样本 45 个"));
+    EXPECT_EQ(samplesIn(serverFile), 45);
+    frame->show();
+    RunPosted();
+    SaveScreenshot(*frame, QStringLiteral("main_frame_library_synced.png"));
+
+    QSettings{QLatin1String(AppSettings::kOrganisation), QLatin1String(AppSettings::kApplication)}
+        .remove(QStringLiteral("Library"));
+    SetServerOpener({});
+}
+
+// A Database= setting holding a password is not used: the window keeps its data folder's
+// library and the status bar says where the password belongs.
+TEST_F(Download, ALibrarySettingWithAPasswordIsRefused) {
+    QSettings store{QLatin1String(AppSettings::kOrganisation),
+                    QLatin1String(AppSettings::kApplication)};
+    store.setValue(QStringLiteral("Library/Database"),
+                   QStringLiteral("postgresql://qx:secret@site/qx"));
+    store.sync();
+    Make({1});
+    EXPECT_EQ(frame->LibraryLocation(), frame->LocalLibraryLocation());
+    EXPECT_FALSE(frame->SyncAction()->isEnabled());
+    EXPECT_TRUE(frame->statusBar()->currentMessage().contains(QStringLiteral("~/.pgpass")));
+    EXPECT_FALSE(frame->statusBar()->currentMessage().contains(QStringLiteral("secret")));
+    store.remove(QStringLiteral("Library"));
 }
 
 }  // namespace
