@@ -439,7 +439,8 @@ TEST(OfflineDownload, TheLocalLibraryAlwaysGetsItAndTheServerWhenItCanBeReached)
     SetServerOpener([&](const std::string& location, LibraryOpen) {
         OpenedLibrary opened;
         if (failAfter == -2) {
-            opened.error = {LibraryFault::kFailed, "could not connect to server", 0};
+            // As a driver's words may quote the address it was given, password and all.
+            opened.error = {LibraryFault::kFailed, "could not connect to server " + location, 0};
             opened.message = LibraryErrorMessage(location, opened.error);
             return opened;
         }
@@ -465,8 +466,13 @@ TEST(OfflineDownload, TheLocalLibraryAlwaysGetsItAndTheServerWhenItCanBeReached)
     EXPECT_NE(added.notice.find("postgresql://qx:***@site/qx?sslmode=require&password=***"),
               std::string::npos)
         << added.notice;
-    EXPECT_EQ(added.notice.find("secret"), std::string::npos);
+    EXPECT_EQ(added.notice.find("secret"), std::string::npos) << added.notice;
     EXPECT_EQ(samplesIn(localPath), 50);
+    // ... nor in why a sync failed.
+    const SyncResult sync = SyncLocations(localPath, url);
+    EXPECT_TRUE(sync.failed);
+    EXPECT_NE(sync.reason.find("could not connect to server"), std::string::npos);
+    EXPECT_EQ((sync.message + sync.reason).find("secret"), std::string::npos) << sync.reason;
 
     failAfter = 6;  // goes away in the middle of the write
     added = AddSavedRecord(url, record, localPath);
