@@ -87,7 +87,7 @@ class FailingStore : public LibraryStore {
         if (left_-- > 0) return true;
         if (!failed_) inner_->Rollback();
         failed_ = true;
-        error_ = {LibraryFault::kFailed, "server closed the connection", 0};
+        error_ = {LibraryFault::kUnreachable, "server closed the connection", 0};
         return false;
     }
     std::unique_ptr<LibraryStore> inner_;
@@ -256,6 +256,30 @@ TEST_P(Sync, ACutOffSyncRunAgainCompletesWithNothingTwice) {
         ASSERT_EQ(Contents(*server), direct);
         ASSERT_LT(failAfter, 500);
     }
+}
+
+TEST_P(Sync, ARecordingTheServerRefusesLeavesTheOthersSentAndSaysWhich) {
+    const std::string direct = Direct();
+    TempFolder folder;
+    {
+        auto server = std::make_unique<RecordLibrary>(std::make_unique<test::RefusingStore>(
+            GetParam().open(folder.str()), "3.QXRec", LibraryFault::kFailed));
+        const SyncResult result = SyncLibrary(*local, *server);
+        EXPECT_TRUE(result.failed);
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(result.reason, "refused");
+        ASSERT_EQ(result.failures.size(), 1u);
+        EXPECT_EQ(result.failures[0].files, std::vector<std::string>{paths[3]});
+        EXPECT_EQ(result.failures[0].instrument, (InstrumentKey{4, "QX0001"}));
+        EXPECT_EQ(result.recordings, 3);
+        EXPECT_EQ(result.sent, 2);  // the other logger's recording and the live one
+    }
+    // Nothing of it was kept, and the next sync sends it.
+    auto server = Server(folder);
+    const SyncResult rest = SyncLibrary(*local, *server);
+    ASSERT_FALSE(rest.failed) << rest.message << rest.reason;
+    EXPECT_EQ(rest.sent, 1);
+    EXPECT_EQ(Contents(*server), direct);
 }
 
 TEST_P(Sync, LiveReadingsSendOnlyTheTimesTheServerLacks) {
@@ -437,7 +461,8 @@ TEST(OfflineDownload, TheLocalLibraryAlwaysGetsItAndTheServerWhenItCanBeReached)
     SetServerOpener([&](const std::string& location, LibraryOpen) {
         OpenedLibrary opened;
         if (failAfter == -2) {
-            opened.error = {LibraryFault::kFailed, "could not connect to server", 0};
+            // As a driver's words may quote the address it was given, password and all.
+            opened.error = {LibraryFault::kFailed, "could not connect to server " + location, 0};
             opened.message = LibraryErrorMessage(location, opened.error);
             return opened;
         }
@@ -463,8 +488,13 @@ TEST(OfflineDownload, TheLocalLibraryAlwaysGetsItAndTheServerWhenItCanBeReached)
     EXPECT_NE(added.notice.find("postgresql://qx:***@site/qx?sslmode=require&password=***"),
               std::string::npos)
         << added.notice;
-    EXPECT_EQ(added.notice.find("secret"), std::string::npos);
+    EXPECT_EQ(added.notice.find("secret"), std::string::npos) << added.notice;
     EXPECT_EQ(samplesIn(localPath), 50);
+    // ... nor in why a sync failed.
+    const SyncResult sync = SyncLocations(localPath, url);
+    EXPECT_TRUE(sync.failed);
+    EXPECT_NE(sync.reason.find("could not connect to server"), std::string::npos);
+    EXPECT_EQ((sync.message + sync.reason).find("secret"), std::string::npos) << sync.reason;
 
     failAfter = 6;  // goes away in the middle of the write
     added = AddSavedRecord(url, record, localPath);
